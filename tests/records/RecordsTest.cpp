@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "tests/cli/GimbalctlRun.h"
@@ -20,6 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Faults = GimbalSimulator::Faults;
+using Bytes = std::vector<uint8_t>;
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
     std::size_t count = 0;
@@ -28,11 +31,22 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
+// The records a journal or a query holds (a journal's header is not one).
 std::vector<nlohmann::json> parsedLines(const std::string& text) {
     std::vector<nlohmann::json> all;
     std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) all.push_back(nlohmann::json::parse(line));
+    for (std::string line; std::getline(lines, line);) {
+        nlohmann::json record = nlohmann::json::parse(line);
+        if (!record.contains("journal")) all.push_back(std::move(record));
+    }
     return all;
+}
+
+nlohmann::json firstLine(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return nlohmann::json::parse(line, nullptr, false);
 }
 
 class Records : public ::testing::Test {
@@ -72,7 +86,7 @@ protected:
     }
     std::vector<nlohmann::json> journalRecords() const { return parsedLines(slurp(journal)); }
     std::vector<nlohmann::json> databaseRecords() const {
-        return parsedLines(server.sql("SELECT record FROM units ORDER BY station, sequence"));
+        return parsedLines(server.sql("SELECT record FROM units ORDER BY time, sequence"));
     }
     bool waitForUnits(std::size_t inJournal, std::size_t inDatabase) const {
         return waitFor([&] { return journalRecords().size() >= inJournal; }, 20000ms, 50ms) &&
@@ -151,9 +165,9 @@ TEST_F(Records, EachUnitReachesTheDatabaseOnceThroughOutagesAndRestarts) {
 }
 
 TEST_F(Records, EachRoleDoesItsOwnWorkAndARefusalIsOneLineWhileUnitsGoOn) {
-    // The schema as a database administrator applies it, then the roles as the README makes them.
+    // The schema as a database administrator applies it, then the roles as FACTORY.md makes them.
     ASSERT_EQ(server.sql(slurp(SOURCE_DIR "/station/units-schema.sql")), "");
-    const std::string readme = slurp(SOURCE_DIR "/README.md");
+    const std::string readme = slurp(SOURCE_DIR "/docs/FACTORY.md");
     const std::size_t roles = readme.find("```sql\n");
     ASSERT_NE(roles, std::string::npos);
     ASSERT_EQ(server.sql(readme.substr(roles + 7, readme.find("```", roles + 7) - roles - 7)), "");
@@ -198,14 +212,216 @@ TEST_F(Records, EachRoleDoesItsOwnWorkAndARefusalIsOneLineWhileUnitsGoOn) {
               "in connection info string\n");
     server.sql(
         "CREATE OR REPLACE FUNCTION units_schema_version() RETURNS integer "
-        "LANGUAGE sql IMMUTABLE AS 'SELECT 2'");
+        "LANGUAGE sql IMMUTABLE AS 'SELECT 3'");
     const Result otherSchema = gimbalctl(dir, {"station", "--ports-from", ports, "--db",
                                                server.conninfo() + " password=hush", file});
     EXPECT_EQ(otherSchema.status, 2);
     EXPECT_EQ(occurrences(otherSchema.err, "\n"), 1u) << otherSchema.err;
     EXPECT_TRUE(contains(otherSchema.err,
-                         "units schema is version 2; this gimbalctl writes "
-                         "version 1"))
+                         "units schema is version 3; this gimbalctl writes "
+                         "version 2"))
         << otherSchema.err;
     EXPECT_FALSE(contains(malformed.err + otherSchema.err + otherSchema.out, "hush"));
+}
+
+TEST_F(Records, NoUnitIsTakenForAnotherWhateverHappensToItsJournal) {
+    GimbalSimulator gimbals[3];
+    Started run = station(server.conninfo());
+    plug(gimbals[0], "a");
+    ASSERT_TRUE(waitForUnits(1, 1)) << slurp(run.err);
+    const nlohmann::json first = firstLine(journal);
+
+    // Two stations on one journal: the second refuses at start, naming the first.
+    const Result second =
+        gimbalctl(dir, {"station", "--ports-from", ports, "--log", journal, file});
+    EXPECT_EQ(second.status, 2);
+    EXPECT_EQ(second.err, "gimbalctl: " + journal + ": another station keeps this journal: " +
+                              "gimbalctl (pid " + std::to_string(run.pid) + ")\n");
+
+    // Renamed while the station runs: the next unit goes to a new journal at
+    // the path, which follows the old one; both units reach the database.
+    ASSERT_EQ(std::rename(journal.c_str(), (journal + ".1").c_str()), 0);
+    plug(gimbals[1], "b");
+    ASSERT_TRUE(waitFor([&] { return server.sql("SELECT count(*) FROM units") == "2\n"; }, 20000ms))
+        << slurp(run.err);
+    EXPECT_EQ(firstLine(journal)["follows"], first["journal"]);
+    EXPECT_EQ(server.sql("SELECT count(DISTINCT journal) FROM units"), "2\n");
+    kill(run.pid, SIGTERM);
+    EXPECT_EQ(run.finish().status, 0);
+
+    // Moved away between two runs: the new journal numbers from 1 again, and
+    // its unit is a unit of its own.
+    ASSERT_EQ(std::rename(journal.c_str(), (journal + ".2").c_str()), 0);
+    unlink((ports + "/a").c_str());
+    unlink((ports + "/b").c_str());
+    Started again = station(server.conninfo());
+    plug(gimbals[2], "c");
+    ASSERT_TRUE(waitFor([&] { return server.sql("SELECT count(*) FROM units") == "3\n"; }, 20000ms))
+        << slurp(again.err);
+    EXPECT_EQ(journalRecords().front()["sequence"], 1);
+    kill(again.pid, SIGTERM);
+    EXPECT_EQ(again.finish().status, 0);
+
+    // A journal copied to another PC (a cloned disk) that records another unit
+    // under a key the database holds: said once, kept apart, the first kept.
+    std::string clone = slurp(journal);
+    clone.replace(clone.find("\"slot\":\"c\""), 10, "\"slot\":\"d\"");
+    const std::string copy = dir.write("clone.jsonl", Bytes(clone.begin(), clone.end()));
+    const std::string none = dir.path() + "/none";
+    mkdir(none.c_str(), 0755);
+    for (int run = 0; run < 2; ++run) {
+        unlink((copy + ".sent").c_str());
+        Started cloned = start(dir, {"station", "--ports-from", none, "--log", copy, "--station-id",
+                                     "line-1", "--db", server.conninfo(), file});
+        stations.push_back(cloned.pid);
+        ASSERT_TRUE(waitFor([&] { return slurp(copy + ".sent").size() > 2; }, 20000ms));
+        kill(cloned.pid, SIGTERM);
+        const Result told = cloned.finish();
+        EXPECT_EQ(occurrences(told.err, "differ from the ones the database holds"),
+                  run == 0 ? 1u : 0u)
+            << told.err;
+    }
+    EXPECT_EQ(server.sql("SELECT record->>'slot' FROM unit_conflicts"), "d\n");
+    EXPECT_EQ(server.sql("SELECT string_agg(slot, ',' ORDER BY slot) FROM units"), "a,b,c\n");
+
+    // A pipe for a journal cannot be followed: refused at start, in one line.
+    Started piped = start(
+        dir,
+        {"station", "--ports-from", ports, "--log", "/dev/stdout", "--db", server.conninfo(), file},
+        true);
+    const Result refused = piped.finish();
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(occurrences(refused.err, "\n"), 1u) << refused.err;
+    EXPECT_TRUE(contains(refused.err, "/dev/stdout is not a regular file")) << refused.err;
+    const Result folder = gimbalctl(dir, {"station", "--ports-from", ports, "--log", none, file});
+    EXPECT_EQ(folder.status, 2);
+    EXPECT_EQ(folder.err,
+              "gimbalctl: " + none + ": a folder, not a journal (give --log a file's path)\n");
+}
+
+TEST_F(Records, AStopEndsWithinTenSecondsWhileTheTableIsLockedAndItsRecordIsSentNextTime) {
+    ASSERT_EQ(server.sql(slurp(SOURCE_DIR "/station/units-schema.sql")), "");
+    // Another session holds the table (as VACUUM FULL or ALTER TABLE would).
+    const std::string locker =
+        "\"" POSTGRES_BIN "/psql\" -X -q \"" + server.conninfo() +
+        "\" -c 'BEGIN; LOCK TABLE units; SELECT pg_sleep(60);' >/dev/null 2>&1 &";
+    ASSERT_EQ(std::system(locker.c_str()), 0);
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return server.sql(
+                       "SELECT count(*) FROM pg_locks WHERE mode = 'AccessExclusiveLock' "
+                       "AND relation = 'units'::regclass") == "1\n";
+        },
+        10000ms, 50ms));
+    GimbalSimulator gimbal;
+    Started run = station(server.conninfo());
+    plug(gimbal, "a");
+    ASSERT_TRUE(waitForUnits(1, 0));
+    std::this_thread::sleep_for(500ms);  // its insert waits for the lock
+    const auto stopped = std::chrono::steady_clock::now();
+    kill(run.pid, SIGTERM);
+    const Result told = run.finish();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 10s);
+    EXPECT_EQ(told.status, 0);
+    EXPECT_TRUE(contains(told.err, "records waiting: 1; the station's next start sends them"))
+        << told.err;
+
+    server.sql(
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE query LIKE "
+        "'%pg_sleep%' AND pid <> pg_backend_pid()");
+    Started again = station(server.conninfo());
+    ASSERT_TRUE(waitForUnits(1, 1)) << slurp(again.err);
+    kill(again.pid, SIGTERM);
+    EXPECT_EQ(again.finish().status, 0);
+}
+
+TEST_F(Records, ASchemaOfVersion1IsUpgradedInPlaceAndItsJournalsGoOnWithoutDuplicates) {
+    ASSERT_EQ(server.sql(slurp(SOURCE_DIR "/tests/records/units-schema-v1.sql")), "");
+    const std::string line =
+        R"({"time":"2026-12-08T10:00:00Z","station":"line-1","sequence":%d,"slot":"a",)"
+        R"("file":"gimbal-2.010.plov","result":"complete","status":0,"verified":true})";
+    char records[2][512];
+    for (int k = 0; k < 2; ++k) std::snprintf(records[k], sizeof records[k], line.c_str(), k + 1);
+    // A version 1 station sent the first record of its journal, which has no identity.
+    ASSERT_EQ(server.sql("INSERT INTO units (station, sequence, time, record) VALUES "
+                         "('line-1', 1, '2026-12-08T10:00:00Z', '" +
+                         std::string(records[0]) + "')"),
+              "");
+    std::ofstream(journal) << records[0] << "\n" << records[1] << "\n";
+
+    // A role that does not own the table cannot upgrade it, and says so.
+    server.sql("CREATE ROLE reader LOGIN");
+    const Result station1 =
+        gimbalctl(dir, {"station", "--ports-from", ports, "--log", journal + ".other", "--db",
+                        server.conninfo("reader"), file});
+    EXPECT_EQ(station1.status, 2);
+    EXPECT_TRUE(contains(station1.err,
+                         "version 1; this gimbalctl writes version 2: gimbalctl "
+                         "records --init-db as the database's owner upgrades it"))
+        << station1.err;
+    const Result notOwner =
+        gimbalctl(dir, {"records", "--init-db", "--db", server.conninfo("reader")});
+    EXPECT_EQ(notOwner.status, 2);
+    EXPECT_TRUE(contains(notOwner.err,
+                         "(the role reader may not: run --init-db as the database's "
+                         "owner)"))
+        << notOwner.err;
+    const Result owner = gimbalctl(dir, {"records", "--init-db", "--db", server.conninfo()});
+    EXPECT_EQ(owner.status, 0) << owner.err;
+    EXPECT_TRUE(contains(owner.out, "version 2 (upgraded from version 1, its 1 records kept)"))
+        << owner.out;
+
+    // The old journal's records keep their key: the first is there already, the second is sent.
+    Started run = station(server.conninfo());
+    ASSERT_TRUE(waitForUnits(2, 2)) << slurp(run.err);
+    kill(run.pid, SIGTERM);
+    const Result told = run.finish();
+    EXPECT_TRUE(contains(told.err, "a journal from before journals had identities")) << told.err;
+    EXPECT_EQ(server.sql("SELECT count(*) FROM unit_conflicts"), "0\n");
+    EXPECT_EQ(server.sql("SELECT count(DISTINCT journal) FROM units"), "1\n");
+}
+
+TEST_F(Records, APasswordInAConnectionStringIsNeverShown) {
+    for (const std::string& conninfo :
+         {std::string("host=db.factory password=my hush=word"),  // a space in the password
+          std::string("postgresq://gimbal:hush@db.factory/units"),
+          std::string("postgresql://gimbal:hu@sh@db.factory/units"),
+          std::string("units password=hush")}) {
+        const Result told =
+            gimbalctl(dir, {"station", "--ports-from", ports, "--db", conninfo, file});
+        EXPECT_EQ(told.status, 2) << conninfo;
+        EXPECT_EQ(occurrences(told.err, "\n"), 1u) << told.err;
+        EXPECT_FALSE(contains(told.out + told.err, "hush")) << told.err;
+        EXPECT_FALSE(contains(told.out + told.err, "sh@")) << told.err;
+    }
+    // The server's own message about a password is masked as well.
+    const Result report = gimbalctl(
+        dir, {"records", "--db",
+              server.conninfo() + " password=hushhush options='-c lock_timeout=hushhush'"});
+    EXPECT_FALSE(contains(report.out + report.err, "hush")) << report.err;
+}
+
+TEST(RecordsReport, ReadsTheDefaultJournalAndNamesSlotsByTheirLabels) {
+    TempDir dir;
+    const std::string folder = dir.path() + "/gimbalctl";
+    mkdir(folder.c_str(), 0755);
+    std::ofstream(folder + "/units.jsonl")
+        << R"({"journal":"0b7e1f4c-1111-4a2b-9c3d-2e8f0a6b5c4d","station_uuid":"1b7e1f4c-1111-4a2b-9c3d-2e8f0a6b5c4d"})"
+        << "\n"
+        << R"({"time":"2026-12-08T10:00:00Z","station":"line-1","sequence":1,"slot":"pci-0:2.1","slot_label":"A1","result":"complete","status":0,"verified":true})"
+        << "\n"
+        << R"({"time":"2026-12-08T10:01:00Z","station":"line-1","sequence":2,"slot":"pci-0:2.2","slot_label":"A2","result":"timeout","status":3,"status_word":"no answer","detail":"x"})"
+        << "\n";
+    setenv("XDG_STATE_HOME", dir.path().c_str(), 1);
+    const Result byLabel =
+        gimbalctl(dir, {"records", "--json", "--since", "2026-12-01", "--slot", "A2"});
+    const Result text = gimbalctl(dir, {"records", "--since", "2026-12-01"});
+    unsetenv("XDG_STATE_HOME");
+    ASSERT_EQ(byLabel.status, 0) << byLabel.err;
+    const nlohmann::json report = nlohmann::json::parse(byLabel.out);
+    EXPECT_EQ(report["units"], 1);
+    EXPECT_EQ(report["by_slot"][0]["slot"], "pci-0:2.2");
+    EXPECT_EQ(report["by_slot"][0]["slot_label"], "A2");
+    EXPECT_TRUE(contains(text.out, "  line-1  A2  units 1, verified 0, failed 1")) << text.out;
+    EXPECT_TRUE(contains(text.out, "  line-1  A2: no answer (timeout): x")) << text.out;
 }
