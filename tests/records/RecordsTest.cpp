@@ -386,6 +386,7 @@ TEST_F(Records, APasswordInAConnectionStringIsNeverShown) {
          {std::string("host=db.factory password=my hush=word"),  // a space in the password
           std::string("postgresq://gimbal:hush@db.factory/units"),
           std::string("postgresql://gimbal:hu@sh@db.factory/units"),
+          std::string("postgresql://gimbal_report:hu/sh99@127.0.0.1:5432/units"),
           std::string("units password=hush")}) {
         const Result told =
             gimbalctl(dir, {"station", "--ports-from", ports, "--db", conninfo, file});
@@ -393,6 +394,7 @@ TEST_F(Records, APasswordInAConnectionStringIsNeverShown) {
         EXPECT_EQ(occurrences(told.err, "\n"), 1u) << told.err;
         EXPECT_FALSE(contains(told.out + told.err, "hush")) << told.err;
         EXPECT_FALSE(contains(told.out + told.err, "sh@")) << told.err;
+        EXPECT_FALSE(contains(told.out + told.err, "sh99")) << told.err;
     }
     // The server's own message about a password is masked as well.
     const Result report = gimbalctl(
