@@ -3,7 +3,10 @@
 // journal; refusals told in one line while the units go on; the report the
 // same from the database and from the journal, and the views counting alike.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -338,6 +341,36 @@ TEST_F(Records, AStopEndsWithinTenSecondsWhileTheTableIsLockedAndItsRecordIsSent
     EXPECT_EQ(again.finish().status, 0);
 }
 
+TEST_F(Records, HostsThatAcceptAndNeverAnswerHoldNeitherTheStartNorAStop) {
+    // A listening socket that is never accepted from: connections open, nothing answers.
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 64), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+    const auto started = std::chrono::steady_clock::now();
+    Started run = station("host=127.0.0.1,127.0.0.1,127.0.0.1 port=" + port +
+                          " dbname=units user=gimbal_station connect_timeout=5");
+    // The start check is done once the station names where its records go.
+    const bool checked =
+        waitFor([&] { return contains(slurp(run.err), "sent to"); }, 30000ms, 50ms);
+    const auto checkTook = std::chrono::steady_clock::now() - started;
+    std::this_thread::sleep_for(1500ms);  // the sender tries again, and waits
+    const auto stopped = std::chrono::steady_clock::now();
+    kill(run.pid, SIGTERM);
+    const Result told = run.finish();
+    const auto stopTook = std::chrono::steady_clock::now() - stopped;
+    ::close(silent);
+    EXPECT_TRUE(checked) << told.err;
+    EXPECT_LT(checkTook, 10s) << told.err;  // 5 s for the attempt, 15 s for three hosts before
+    EXPECT_LT(stopTook, 10s) << told.err;
+    EXPECT_EQ(told.status, 0) << told.err;
+}
+
 TEST_F(Records, ASchemaOfVersion1IsUpgradedInPlaceAndItsJournalsGoOnWithoutDuplicates) {
     ASSERT_EQ(server.sql(slurp(SOURCE_DIR "/tests/records/units-schema-v1.sql")), "");
     const std::string line =
@@ -371,7 +404,9 @@ TEST_F(Records, ASchemaOfVersion1IsUpgradedInPlaceAndItsJournalsGoOnWithoutDupli
         << notOwner.err;
     const Result owner = gimbalctl(dir, {"records", "--init-db", "--db", server.conninfo()});
     EXPECT_EQ(owner.status, 0) << owner.err;
-    EXPECT_TRUE(contains(owner.out, "version 2 (upgraded from version 1, its 1 records kept)"))
+    EXPECT_TRUE(contains(owner.out,
+                         "version 2 (upgraded from version 1, its 1 records kept); the stations' "
+                         "roles now need EXECUTE on FUNCTION units_insert(uuid, uuid, jsonb)"))
         << owner.out;
 
     // The old journal's records keep their key: the first is there already, the second is sent.
@@ -389,6 +424,7 @@ TEST_F(Records, APasswordInAConnectionStringIsNeverShown) {
          {std::string("host=db.factory password=my hush=word"),  // a space in the password
           std::string("postgresq://gimbal:hush@db.factory/units"),
           std::string("postgresql://gimbal:hu@sh@db.factory/units"),
+          std::string("postgresql://gimbal_report:hu/sh99@127.0.0.1:5432/units"),
           std::string("units password=hush")}) {
         const Result told =
             gimbalctl(dir, {"station", "--ports-from", ports, "--db", conninfo, file});
@@ -396,6 +432,7 @@ TEST_F(Records, APasswordInAConnectionStringIsNeverShown) {
         EXPECT_EQ(occurrences(told.err, "\n"), 1u) << told.err;
         EXPECT_FALSE(contains(told.out + told.err, "hush")) << told.err;
         EXPECT_FALSE(contains(told.out + told.err, "sh@")) << told.err;
+        EXPECT_FALSE(contains(told.out + told.err, "sh99")) << told.err;
     }
     // The server's own message about a password is masked as well.
     const Result report = gimbalctl(
